@@ -336,14 +336,29 @@ testing::AssertionResult DesktopWindow::show(bool forInput)
     if (!runUntil([id] { return isWindowViewable(id); }))
         return testing::AssertionFailure() << "the server never showed the window";
 
-    if (!forInput)
+    // On a busy machine the window manager may map the window before it has read the position
+    // asked for, and place it by its own policy (openbox put it at the screen's corner): the tests
+    // count on the room around the window they asked for, so it is moved there.
+    const auto agreed = [this, id] { return holder.getScreenPosition() == windowOriginOnScreen(id); };
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)defaultTimeoutMs;
+    for (;;)
     {
-        // A window shown only to be looked at needs to be placed, not focused: a hosted
-        // plug-in's editor may take the focus into its own embedded window.
-        if (runUntil([this, id] { return holder.getScreenPosition() == windowOriginOnScreen(id); }))
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "JUCE never took the server's placement";
+        if (!runUntil(agreed))
+            return testing::AssertionFailure() << "JUCE never took the server's placement";
+        if (holder.getScreenPosition() == position)
+            break;
+        if (juce::Time::getMillisecondCounter() >= end)
+            return testing::AssertionFailure()
+                   << "the window stays at " << holder.getScreenPosition().toString() << ", not at "
+                   << position.toString();
+        holder.setTopLeftPosition(position);
+        runUntil([this, id] { return windowOriginOnScreen(id) == position; }, 2000);
     }
+
+    // A window shown only to be looked at needs to be placed, not focused: a hosted plug-in's
+    // editor may take the focus into its own embedded window.
+    if (!forInput)
+        return testing::AssertionSuccess();
 
     // Input may only be sent once the server has the focus on the window, JUCE has handled the
     // FocusIn event (its record of the focus, which menus and modal loops consult) and has taken

@@ -93,9 +93,10 @@ public:
     explicit DesktopWindow(juce::Component& content, juce::Point<int> screenPosition = {80, 80});
     ~DesktopWindow();
 
-    // Sizes the window to the content as it is now, then maps, raises and focuses it and waits
-    // until the X server and JUCE agree on it. The failure says what never happened. A window
-    // that is only looked at (forInput false) is not waited for to take the focus.
+    // Sizes the window to the content as it is now, then maps, raises and focuses it at the
+    // position asked for and waits until the X server and JUCE agree on it. The failure says what
+    // never happened. A window that is only looked at (forInput false) is not waited for to take
+    // the focus.
     testing::AssertionResult show(bool forInput = true);
 
     unsigned long windowId() const;
