@@ -135,9 +135,13 @@ TEST_F(EditorRealInput, ThePresetBoxDrawsNoFrameAfterAClickNorWhenFocused)
             ASSERT_TRUE(guitest::xdo::moveTo(window.screenPoint(*e.editor, {600, 250})));
             ASSERT_TRUE(guitest::xdo::run("click 1"));
         });
-    ASSERT_TRUE(guitest::xdo::moveTo(window.screenCentre(e->presetComboBox)));
-    ASSERT_TRUE(guitest::xdo::run("click 1"));
-    ASSERT_TRUE(guitest::runUntil([&] { return clickOutside.hasRun(); }));
+    ASSERT_TRUE(openAndChoose(
+        [this]
+        {
+            ASSERT_TRUE(guitest::xdo::moveTo(window.screenCentre(e->presetComboBox)));
+            ASSERT_TRUE(guitest::xdo::run("click 1"));
+        },
+        clickOutside, [&] { return clickOutside.hasRun(); }));
     ASSERT_TRUE(guitest::runUntil(
         [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
     ASSERT_TRUE(guitest::activate(window.windowId()));
@@ -251,8 +255,8 @@ TEST_F(EditorRealInput, ADoubleClickReturnsAKnobToItsDefaultInOneGesture)
 TEST_F(EditorRealInput, AboutChosenFromTheMenuShowsTheOverlayUntilTheNextClick)
 {
     WhenModal chooseAbout([](juce::Component& menu) { clickMenuItem(menu, 0); });
-    click(e->menuHotSpot);
-    ASSERT_TRUE(guitest::runUntil([&] { return e->aboutOverlay.isVisible(); }))
+    ASSERT_TRUE(openAndChoose([this] { click(e->menuHotSpot); }, chooseAbout,
+                              [&] { return e->aboutOverlay.isVisible(); }))
         << afterTheMenu(chooseAbout, *e);
     EXPECT_TRUE(chooseAbout.hasRun());
 
@@ -281,8 +285,8 @@ TEST_F(EditorRealInput, EscapeOrAClickOutsideTheMenuChangesNothing)
     StandInBrowser browser;
     {
         WhenModal escape([](juce::Component&) { ASSERT_TRUE(guitest::xdo::key("Escape")); });
-        click(e->menuHotSpot);
-        ASSERT_TRUE(guitest::runUntil([&] { return escape.hasRun(); }));
+        ASSERT_TRUE(
+            openAndChoose([this] { click(e->menuHotSpot); }, escape, [&] { return escape.hasRun(); }));
         ASSERT_TRUE(guitest::runUntil(
             [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
     }
@@ -293,8 +297,8 @@ TEST_F(EditorRealInput, EscapeOrAClickOutsideTheMenuChangesNothing)
                 ASSERT_TRUE(guitest::xdo::moveTo(window.screenPoint(*e.editor, {600, 250})));
                 ASSERT_TRUE(guitest::xdo::run("click 1"));
             });
-        click(e->menuHotSpot);
-        ASSERT_TRUE(guitest::runUntil([&] { return clickOutside.hasRun(); }));
+        ASSERT_TRUE(openAndChoose([this] { click(e->menuHotSpot); }, clickOutside,
+                                  [&] { return clickOutside.hasRun(); }));
         ASSERT_TRUE(guitest::runUntil(
             [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
         // The menu closes from a message it posts for the click.
@@ -315,8 +319,8 @@ TEST_F(EditorRealInput, EachLinkOpensExactlyItsAddress)
         expected.add(link.address);
         // "About" comes first, then the links.
         WhenModal choose([item](juce::Component& menu) { clickMenuItem(menu, item + 1); });
-        click(e->menuHotSpot);
-        ASSERT_TRUE(guitest::runUntil([&] { return browser.openedAddresses().size() == item + 1; }))
+        ASSERT_TRUE(openAndChoose([this] { click(e->menuHotSpot); }, choose,
+                                  [&] { return browser.openedAddresses().size() == item + 1; }))
             << link.text << ": " << afterTheMenu(choose, *e);
         EXPECT_EQ(browser.openedAddresses()[item], expected[item]);
     }
@@ -329,12 +333,16 @@ TEST_F(EditorRealInput, EachLinkOpensExactlyItsAddress)
 TEST_F(EditorRealInput, ClosingWhileTheMainMenuIsOpenDismissesItFirst)
 {
     WhenModal closeEditor([this](juce::Component&) { e.editor.reset(); });
-    guitest::MouseRecorder recorder(e->menuHotSpot);
-    guitest::xdo::moveTo(window.screenCentre(e->menuHotSpot));
-    ASSERT_TRUE(guitest::pressAndWait(recorder, 1));
-    // The menu opens from the release, and its modal loop runs before the release is heard.
-    ASSERT_TRUE(guitest::xdo::release(1));
-    ASSERT_TRUE(guitest::runUntil([&] { return closeEditor.hasRun(); }));
+    ASSERT_TRUE(openAndChoose(
+        [this]
+        {
+            guitest::MouseRecorder recorder(e->menuHotSpot);
+            ASSERT_TRUE(guitest::xdo::moveTo(window.screenCentre(e->menuHotSpot)));
+            ASSERT_TRUE(guitest::pressAndWait(recorder, 1));
+            // The menu opens from the release, and its modal loop runs before the release is heard.
+            ASSERT_TRUE(guitest::xdo::release(1));
+        },
+        closeEditor, [&] { return closeEditor.hasRun(); }));
     EXPECT_TRUE(guitest::runUntil(
         [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
     // Changes after the editor has gone reach nobody.
@@ -355,10 +363,19 @@ TEST(EditorClosingRealInput, ClosingWhileThePresetListIsOpenDismissesIt)
     ASSERT_TRUE(window.show());
 
     WhenModal closeEditor([&](juce::Component&) { e.editor.reset(); });
-    // The list opens on the press; the button is let go once the editor has gone.
+    // The list opens on the press; the button is let go once the editor has gone (or, before
+    // another try, once the list has closed on its own).
     ASSERT_TRUE(guitest::xdo::moveTo(window.screenCentre(e->presetComboBox)));
-    ASSERT_TRUE(guitest::xdo::press(1));
-    ASSERT_TRUE(guitest::runUntil([&] { return closeEditor.hasRun(); }));
+    bool held = false;
+    ASSERT_TRUE(openAndChoose(
+        [&]
+        {
+            if (held)
+                ASSERT_TRUE(guitest::xdo::release(1));
+            ASSERT_TRUE(guitest::xdo::press(1));
+            held = true;
+        },
+        closeEditor, [&] { return closeEditor.hasRun(); }));
     ASSERT_TRUE(guitest::xdo::release(1));
     EXPECT_TRUE(guitest::runUntil(
         [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
@@ -498,8 +515,8 @@ struct EditorKeysRealInput : testing::TestWithParam<KeyCase>
 void showAbout(EditorKeysRealInput& t)
 {
     WhenModal chooseAbout([](juce::Component& menu) { clickMenuItem(menu, 0); });
-    t.click(t.e->menuHotSpot);
-    ASSERT_TRUE(guitest::runUntil([&] { return t.e->aboutOverlay.isVisible(); }));
+    ASSERT_TRUE(openAndChoose([&t] { t.click(t.e->menuHotSpot); }, chooseAbout,
+                              [&t] { return t.e->aboutOverlay.isVisible(); }));
 }
 
 void stepThroughPresets(EditorKeysRealInput& t, ImageButtonW& button)
@@ -570,9 +587,13 @@ const KeyCase keyCases[] = {
      {
          // The click opens the list, and a click on its second item loads that preset.
          WhenModal choose([](juce::Component& list) { clickMenuItem(list, 1); });
-         ASSERT_TRUE(guitest::xdo::moveTo(t.window.screenCentre(t.e->presetComboBox)));
-         ASSERT_TRUE(guitest::xdo::run("click 1"));
-         ASSERT_TRUE(guitest::runUntil(
+         ASSERT_TRUE(openAndChoose(
+             [&t]
+             {
+                 ASSERT_TRUE(guitest::xdo::moveTo(t.window.screenCentre(t.e->presetComboBox)));
+                 ASSERT_TRUE(guitest::xdo::run("click 1"));
+             },
+             choose,
              [&]
              {
                  return choose.hasRun() && t.e->presetComboBox.getSelectedItemIndex() == 1 &&

@@ -99,6 +99,8 @@ void WhenModal::timerCallback()
 
     if (modal == nullptr || !modal->isShowing())
     {
+        if (firstSeen != 0)
+            ++closedEarly;
         firstSeen = 0;
         return;
     }
@@ -122,6 +124,28 @@ void WhenModal::timerCallback()
             s->ran = true;
             s->ranAt = juce::Time::getMillisecondCounter();
         });
+}
+
+testing::AssertionResult openAndChoose(const std::function<void()>& clickOpener, const WhenModal& choice,
+                                       const std::function<bool()>& done)
+{
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt)
+    {
+        const auto closedBefore = choice.closedBeforeTheAction();
+        clickOpener();
+        if (testing::Test::HasFatalFailure())
+            return testing::AssertionFailure() << "the click that opens it failed";
+        if (!guitest::runUntil([&] { return done() || choice.closedBeforeTheAction() > closedBefore; }))
+            return testing::AssertionFailure()
+                   << (choice.hasRun() ? "the choice was made, but what it does never happened"
+                                       : "no menu came up for the choice");
+        if (done())
+            return testing::AssertionSuccess();
+        if (attempt == attempts)
+            return testing::AssertionFailure()
+                   << "it closed on its own before the choice, " << attempts << " times";
+    }
 }
 
 HostRecorder::HostRecorder(juce::AudioProcessor& p) : processor(p)

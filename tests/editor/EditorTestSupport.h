@@ -57,6 +57,12 @@ public:
     // True once the action has returned.
     bool hasRun() const { return state->ran; }
 
+    // How many modal components closed on their own before the action could run. On a busy
+    // machine the window manager now and then takes the X focus from the window for a moment while
+    // a menu is up (JUCE asks it to activate the window at every press), and JUCE closes a menu as
+    // soon as its process has lost the focus.
+    int closedBeforeTheAction() const { return closedEarly; }
+
 private:
     void timerCallback() override;
 
@@ -72,7 +78,14 @@ private:
     bool posted = false;
     bool cancelled = false;
     juce::uint32 firstSeen = 0;
+    int closedEarly = 0;
 };
+
+// Opens a menu, or a box's list, with a click of real input and waits until done() holds. A menu
+// that closed on its own before the choice could act in it (see closedBeforeTheAction) is opened
+// again, up to three times in all.
+testing::AssertionResult openAndChoose(const std::function<void()>& clickOpener, const WhenModal& choice,
+                                       const std::function<bool()>& done);
 
 // What the host hears from the processor: values and gestures, by parameter index.
 struct HostEvent
